@@ -1,0 +1,73 @@
+// The console's text attribute on an ANSI terminal. SetConsoleTextAttribute
+// turns the attribute's foreground and background into SGR colours and writes
+// them into standard output's own stream, so each sequence lands between the
+// characters exactly in the order of the calls, whatever the buffering. That
+// is why no flush is needed before an attribute change: the attribute travels
+// in the same byte stream as the characters it colours.
+//
+// As on the platform, the call fails and writes nothing when standard output
+// is not a terminal (a file, a pipe). Where it deliberately differs: a call
+// that asks for the colours already in force writes nothing, and a change
+// writes only the half (foreground or background) that changed; the terminal
+// shows the same, from far fewer bytes. Bits above the background are ignored.
+#include "text_attribute.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "console_state.h"
+
+namespace posix_console {
+namespace {
+
+// Console colour bits are blue 1, green 2, red 4; ANSI's colour index has red
+// 1, green 2, blue 4.
+constexpr int kAnsiColorOfConsoleColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+unsigned Foreground(unsigned attribute) { return attribute & 0x0f; }
+unsigned Background(unsigned attribute) { return (attribute >> 4) & 0x0f; }
+
+// Intensity picks the bright codes (90-97, 100-107) over the normal ones.
+int SgrCode(unsigned color, int normal_base, int bright_base)
+{
+    return ((color & 0x8) ? bright_base : normal_base) + kAnsiColorOfConsoleColor[color & 0x7];
+}
+
+} // namespace
+
+std::string SgrForAttributeChange(std::optional<unsigned> previous, unsigned next)
+{
+    std::string codes;
+    if (!previous || Foreground(*previous) != Foreground(next))
+        codes += std::to_string(SgrCode(Foreground(next), 30, 90));
+    if (!previous || Background(*previous) != Background(next)) {
+        if (!codes.empty())
+            codes += ';';
+        codes += std::to_string(SgrCode(Background(next), 40, 100));
+    }
+    if (codes.empty())
+        return codes;
+    return "\x1b[" + codes + "m";
+}
+
+} // namespace posix_console
+
+HANDLE GetStdHandle(DWORD std_handle)
+{
+    if (std_handle != STD_OUTPUT_HANDLE)
+        return INVALID_HANDLE_VALUE;
+    return &posix_console::Console();
+}
+
+BOOL SetConsoleTextAttribute(HANDLE console_output, WORD attributes)
+{
+    auto &console = posix_console::Console();
+    if (console_output != &console || !console.output_is_terminal)
+        return FALSE;
+    std::string sgr = posix_console::SgrForAttributeChange(console.attribute, attributes);
+    if (!sgr.empty())
+        std::fputs(sgr.c_str(), stdout);
+    console.attribute = attributes;
+    return TRUE;
+}
