@@ -51,23 +51,22 @@ std::optional<std::string> ResizeRequestFor(const char *command_line)
 {
     if (command_line == nullptr)
         return std::nullopt;
-    std::istringstream words(Lowercase(command_line));
-    std::vector<std::string> word;
-    for (std::string w; words >> w;)
-        word.push_back(w);
-    if (word.size() < 3 || word[0] != "mode" || (word[1] != "con" && word[1] != "con:"))
+    std::istringstream stream(Lowercase(command_line));
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;)
+        words.push_back(word);
+    if (words.size() < 3 || words[0] != "mode" || (words[1] != "con" && words[1] != "con:"))
         return std::nullopt;
 
     std::optional<std::string> cols, lines;
-    for (std::size_t i = 2; i < word.size(); ++i) {
-        const std::string &w = word[i];
-        if (w.rfind("cols=", 0) == 0 && !cols)
-            cols = Count(w.substr(5));
-        else if (w.rfind("lines=", 0) == 0 && !lines)
-            lines = Count(w.substr(6));
-        else
+    for (std::size_t i = 2; i < words.size(); ++i) {
+        std::size_t equals = words[i].find('=');
+        std::string key = words[i].substr(0, equals);
+        std::optional<std::string> *size = key == "cols" ? &cols : key == "lines" ? &lines : nullptr;
+        if (equals == std::string::npos || size == nullptr || *size)
             return std::nullopt;
-        if (!(w[0] == 'c' ? cols : lines))
+        *size = Count(words[i].substr(equals + 1));
+        if (!*size)
             return std::nullopt;
     }
     // An omitted size keeps the terminal's current one.
