@@ -26,7 +26,7 @@ std::string WithCarriageReturns(const std::string &lines)
 TEST(ColorPictureInTmux, ShowsThePictureAndEndsOnAKey)
 {
     REQUIRE_TOOL(TMUX_PROGRAM, "tmux");
-    TmuxSession tmux(TMUX_PROGRAM, "ulimit -s 2048 && exec '" COLOR_PICTURE "'", 751, 502);
+    TmuxSession tmux(TMUX_PROGRAM, "ulimit -s 2048 && '" COLOR_PICTURE "'", 751, 502);
 
     const std::string last_row = std::string(750, 'E');
     DecodedStream screen;

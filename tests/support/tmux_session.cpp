@@ -1,6 +1,7 @@
 #include "tmux_session.h"
 
-#include <cctype>
+#include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include <unistd.h>
@@ -9,16 +10,22 @@ namespace test_support {
 
 TmuxSession::TmuxSession(std::string tmux, const std::string &shell_command, int columns,
                          int rows)
-    : tmux_(std::move(tmux)), socket_("pictures-test-" + std::to_string(getpid()))
+    : tmux_(std::move(tmux)), socket_("pictures-test-" + std::to_string(getpid())),
+      status_file_(std::string(P_tmpdir) + "/" + socket_ + ".status")
 {
-    // remain-on-exit keeps the window, and so the program's exit status,
-    // after the program has ended.
+    std::remove(status_file_.c_str());
+    // The shell records the exit status itself: tmux's own record of it
+    // (#{pane_dead_status}) now and then never arrives.
     Tmux({"-f", "/dev/null", "new-session", "-d", "-s", "test", "-x", std::to_string(columns),
-          "-y", std::to_string(rows), shell_command, ";", "set-option", "-g", "remain-on-exit",
-          "on"});
+          "-y", std::to_string(rows),
+          shell_command + "; echo $? > '" + status_file_ + "'; sleep 60"});
 }
 
-TmuxSession::~TmuxSession() { Tmux({"kill-server"}); }
+TmuxSession::~TmuxSession()
+{
+    Tmux({"kill-server"});
+    std::remove(status_file_.c_str());
+}
 
 std::string TmuxSession::Tmux(std::vector<std::string> arguments)
 {
@@ -38,12 +45,9 @@ std::optional<int> TmuxSession::ExitStatus(milliseconds timeout)
 {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     do {
-        std::string state = Tmux({"display-message", "-p", "-t", "test",
-                                  "#{pane_dead} #{pane_dead_status}"});
-        // The window dies when the program's terminal closes; its status
-        // follows once tmux has reaped it.
-        if (state.rfind("1 ", 0) == 0 && state.size() > 2 && std::isdigit(static_cast<unsigned char>(state[2])))
-            return std::stoi(state.substr(2));
+        int status;
+        if (std::ifstream(status_file_) >> status)
+            return status;
         std::this_thread::sleep_for(milliseconds(50));
     } while (std::chrono::steady_clock::now() < deadline);
     return std::nullopt;

@@ -19,7 +19,7 @@ public:
     // The screen's lines from `first` to `last`, with their colours as SGR.
     std::string Capture(int first, int last);
     void SendKeys(const std::string &keys);
-    // The program's exit status once it has ended, waiting up to `timeout`.
+    // The command's exit status once it has ended, waiting up to `timeout`.
     std::optional<int> ExitStatus(milliseconds timeout);
 
 private:
@@ -27,6 +27,7 @@ private:
 
     std::string tmux_;
     std::string socket_;
+    std::string status_file_;
 };
 
 } // namespace test_support
