@@ -5,24 +5,16 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/pictures.h"
 
 namespace {
 
 constexpr int Width = 166;
 constexpr int Height = 66;
 constexpr int LevelCount = 25;
-
-const char *const ShadeRow0 =
-    "77778999aadeeffffedddddddddddccccbbcddddeffgfeeeeeeeeddddeeeefgggggggfffeeeeddccccbcbbbbcccccbbaaa99988777777666666666788766666666777777777779abbbbbbbbbbbccdddeeeffhh";
-const char *const ShadeRow57 =
-    "22223345688699888888449ab9ba8ab96554444355445567bca8766777accbfdej731213jlmnnmklllllllllnonmlj414746hiefdada7788998aac9878878a6744443432343233342323232330322322232121";
-const char *const MonoRow0 =
-    "0000000000111111111111111111100000001111111111111111111111111111111111111111110000000000000000000000000000000000000000000000000000000000000000000000000000001111111111";
-const char *const MonoRow57 =
-    "0000000000000000000000000000000000000000000000000000000000000011110000001111111111111111111111000000111110100000000000000000000000000000000000000000000000000000000000";
 
 const int Composition[LevelCount] = {29,  61,  175, 210, 204, 222, 245, 274, 441,
                                      566, 533, 488, 489, 426, 441, 520, 597, 488,
@@ -33,15 +25,6 @@ struct Figure {
     std::string expected;
     std::string actual;
 };
-
-std::vector<std::string> ReadRows(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> rows;
-    for (std::string row; std::getline(in, row);)
-        rows.push_back(row);
-    return rows;
-}
 
 bool IsShadeCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'o'); }
 int LevelOf(char c) { return c <= '9' ? c - '0' : c - 'a' + 10; }
@@ -174,8 +157,8 @@ std::vector<Figure> PictureFigures(const std::vector<std::string> &rows)
     figures.push_back(
         {"uniform columns of the two-level picture", "none", Join(UniformLines(rows, true, MonoOf))});
 
-    figures.push_back({"row 0", ShadeRow0, rows[0]});
-    figures.push_back({"row 57", ShadeRow57, rows[57]});
+    figures.push_back({"row 0", test_support::kShadeRow0, rows[0]});
+    figures.push_back({"row 57", test_support::kShadeRow57, rows[57]});
 
     auto monoRow = [](const std::string &row) {
         std::string text;
@@ -185,8 +168,8 @@ std::vector<Figure> PictureFigures(const std::vector<std::string> &rows)
     };
     figures.push_back({"cells 0 of the two-level picture", "3937", std::to_string(mono[0])});
     figures.push_back({"cells 1 of the two-level picture", "7019", std::to_string(mono[1])});
-    figures.push_back({"row 0 of the two-level picture", MonoRow0, monoRow(rows[0])});
-    figures.push_back({"row 57 of the two-level picture", MonoRow57, monoRow(rows[57])});
+    figures.push_back({"row 0 of the two-level picture", test_support::kMonoRow0, monoRow(rows[0])});
+    figures.push_back({"row 57 of the two-level picture", test_support::kMonoRow57, monoRow(rows[57])});
     return figures;
 }
 
@@ -201,7 +184,7 @@ std::string Mismatches(const std::vector<Figure> &figures)
 
 TEST(ShadePictureFigures, EveryFigureHasItsExpectedValue)
 {
-    const std::vector<std::string> rows = ReadRows(PROJECT_SOURCE_DIR "/char_picture/shade_picture.txt");
+    const std::vector<std::string> rows = test_support::ShadePictureRows();
     std::vector<Figure> figures = ShapeFigures(rows);
     // The other figures read every cell, which takes the right shape.
     if (Mismatches(figures).empty()) {
