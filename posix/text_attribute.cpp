@@ -51,6 +51,16 @@ std::string SgrForAttributeChange(std::optional<unsigned> previous, unsigned nex
     return "\x1b[" + codes + "m";
 }
 
+namespace {
+
+// Out of line, so that the call that changes nothing stays a few instructions.
+[[gnu::noinline]] void PutAttribute(ConsoleState &console, unsigned next)
+{
+    std::fputs(SgrForAttributeChange(console.attribute, next).c_str(), stdout);
+    console.attribute = next;
+}
+
+} // namespace
 } // namespace posix_console
 
 HANDLE GetStdHandle(DWORD std_handle)
@@ -65,9 +75,9 @@ BOOL SetConsoleTextAttribute(HANDLE console_output, WORD attributes)
     auto &console = posix_console::Console();
     if (console_output != &console || !console.output_is_terminal)
         return FALSE;
-    std::string sgr = posix_console::SgrForAttributeChange(console.attribute, attributes);
-    if (!sgr.empty())
-        std::fputs(sgr.c_str(), stdout);
-    console.attribute = attributes;
+    // The program sets the attribute before every cell and it seldom changes:
+    // an unchanged one costs a comparison, not a sequence built and dropped.
+    if (console.attribute != attributes)
+        posix_console::PutAttribute(console, attributes);
     return TRUE;
 }
