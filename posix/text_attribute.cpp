@@ -14,7 +14,9 @@
 
 #include <windows.h>
 
+#include <charconv>
 #include <cstdio>
+#include <iterator>
 
 #include "console_state.h"
 
@@ -38,17 +40,24 @@ int SgrCode(unsigned color, int normal_base, int bright_base)
 
 std::string SgrForAttributeChange(std::optional<unsigned> previous, unsigned next)
 {
-    std::string codes;
+    // Built in place rather than from strings: a picture changes colour tens
+    // of thousands of times. ESC [, two codes of at most three digits, ; and m.
+    char sequence[16] = {'\x1b', '['};
+    char *const codes = sequence + 2;
+    char *end = codes;
+    auto add = [&](int code) {
+        if (end != codes)
+            *end++ = ';';
+        end = std::to_chars(end, std::end(sequence), code).ptr;
+    };
     if (!previous || Foreground(*previous) != Foreground(next))
-        codes += std::to_string(SgrCode(Foreground(next), 30, 90));
-    if (!previous || Background(*previous) != Background(next)) {
-        if (!codes.empty())
-            codes += ';';
-        codes += std::to_string(SgrCode(Background(next), 40, 100));
-    }
-    if (codes.empty())
-        return codes;
-    return "\x1b[" + codes + "m";
+        add(SgrCode(Foreground(next), 30, 90));
+    if (!previous || Background(*previous) != Background(next))
+        add(SgrCode(Background(next), 40, 100));
+    if (end == codes)
+        return {};
+    *end++ = 'm';
+    return std::string(sequence, end);
 }
 
 namespace {
@@ -56,7 +65,8 @@ namespace {
 // Out of line, so that the call that changes nothing stays a few instructions.
 [[gnu::noinline]] void PutAttribute(ConsoleState &console, unsigned next)
 {
-    std::fputs(SgrForAttributeChange(console.attribute, next).c_str(), stdout);
+    std::string sgr = SgrForAttributeChange(console.attribute, next);
+    std::fwrite(sgr.data(), 1, sgr.size(), stdout);
     console.attribute = next;
 }
 
