@@ -14,7 +14,9 @@
 
 #include <windows.h>
 
+#include <charconv>
 #include <cstdio>
+#include <iterator>
 
 #include "console_state.h"
 
@@ -38,19 +40,37 @@ int SgrCode(unsigned color, int normal_base, int bright_base)
 
 std::string SgrForAttributeChange(std::optional<unsigned> previous, unsigned next)
 {
-    std::string codes;
+    // Built in place rather than from strings: a picture changes colour tens
+    // of thousands of times. ESC [, two codes of at most three digits, ; and m.
+    char sequence[16] = {'\x1b', '['};
+    char *const codes = sequence + 2;
+    char *end = codes;
+    auto add = [&](int code) {
+        if (end != codes)
+            *end++ = ';';
+        end = std::to_chars(end, std::end(sequence), code).ptr;
+    };
     if (!previous || Foreground(*previous) != Foreground(next))
-        codes += std::to_string(SgrCode(Foreground(next), 30, 90));
-    if (!previous || Background(*previous) != Background(next)) {
-        if (!codes.empty())
-            codes += ';';
-        codes += std::to_string(SgrCode(Background(next), 40, 100));
-    }
-    if (codes.empty())
-        return codes;
-    return "\x1b[" + codes + "m";
+        add(SgrCode(Foreground(next), 30, 90));
+    if (!previous || Background(*previous) != Background(next))
+        add(SgrCode(Background(next), 40, 100));
+    if (end == codes)
+        return {};
+    *end++ = 'm';
+    return std::string(sequence, end);
 }
 
+namespace {
+
+// Out of line, so that the call that changes nothing stays a few instructions.
+[[gnu::noinline]] void PutAttribute(ConsoleState &console, unsigned next)
+{
+    std::string sgr = SgrForAttributeChange(console.attribute, next);
+    std::fwrite(sgr.data(), 1, sgr.size(), stdout);
+    console.attribute = next;
+}
+
+} // namespace
 } // namespace posix_console
 
 HANDLE GetStdHandle(DWORD std_handle)
@@ -65,9 +85,9 @@ BOOL SetConsoleTextAttribute(HANDLE console_output, WORD attributes)
     auto &console = posix_console::Console();
     if (console_output != &console || !console.output_is_terminal)
         return FALSE;
-    std::string sgr = posix_console::SgrForAttributeChange(console.attribute, attributes);
-    if (!sgr.empty())
-        std::fputs(sgr.c_str(), stdout);
-    console.attribute = attributes;
+    // The program sets the attribute before every cell and it seldom changes:
+    // an unchanged one costs a comparison, not a sequence built and dropped.
+    if (console.attribute != attributes)
+        posix_console::PutAttribute(console, attributes);
     return TRUE;
 }

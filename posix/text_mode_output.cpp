@@ -8,6 +8,7 @@
 // here the stream is fully buffered, which gives the terminal the same bytes in
 // the same order in far fewer writes. It is flushed before a key is awaited
 // (key_read.cpp), before the console is resized (console_size.cpp) and at exit.
+// The stream takes no lock, as the programs are single-threaded.
 // A reader that went away makes the write fail with EPIPE instead of ending the
 // process with SIGPIPE: on the platform a failing write changes nothing.
 #include "console_state.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <stdio_ext.h>
 #include <unistd.h>
 
 namespace posix_console {
@@ -50,11 +52,20 @@ ssize_t WriteInTextMode(void *cookie, const char *data, std::size_t size)
     // a piece of one buffer's size always fits the translation buffer.
     for (std::size_t done = 0; done < size;) {
         std::size_t piece = std::min(size - done, ConsoleState::output_buffer_size);
+        const char *in = data + done;
+        const char *end = in + piece;
         char *out = console.translated;
-        for (const char *in = data + done; in != data + done + piece; ++in) {
-            if (*in == '\n')
-                *out++ = '\r';
-            *out++ = *in;
+        // Line by line rather than byte by byte: the text between line feeds
+        // is copied whole.
+        while (in != end) {
+            auto *line_feed = static_cast<const char *>(std::memchr(in, '\n', end - in));
+            const char *line_end = line_feed ? line_feed : end;
+            out = std::copy(in, line_end, out);
+            if (!line_feed)
+                break;
+            *out++ = '\r';
+            *out++ = '\n';
+            in = line_feed + 1;
         }
         if (!WriteWithoutSigpipe(console.output_fd, console.translated,
                                  static_cast<std::size_t>(out - console.translated)))
@@ -76,6 +87,9 @@ void InstallTextModeOutput()
     if (stream == nullptr)
         return; // untranslated output is better than none
     setvbuf(stream, console.output_buffer, _IOFBF, sizeof console.output_buffer);
+    // putchar would take the stream's lock for every character, an atomic
+    // operation that costs more than storing the character.
+    __fsetlocking(stream, FSETLOCKING_BYCALLER);
     stdout = stream;
 }
 
@@ -87,3 +101,9 @@ const struct TextModeOutputInstaller {
 
 } // namespace
 } // namespace posix_console
+
+// putchar, called once per character (the compiler turns the programs'
+// printf("%c") into it too), reaches this through the linker's symbol
+// wrapping (--wrap=putchar): the same character into the same stream, without
+// the runtime's per-call lock bookkeeping that this stream has no use for.
+extern "C" int __wrap_putchar(int c) { return putc_unlocked(c, stdout); }
