@@ -3,6 +3,9 @@
 // cell by cell.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
+#include "color_figures.h"
 #include "support/child_process.h"
 #include "support/pictures.h"
 #include "support/terminal_stream.h"
@@ -66,6 +69,17 @@ TEST(ColorPicture, ShowsEveryCellInItsAttributeOnATerminal)
     EXPECT_EQ(screen.characters[501], std::string(751, '\0'));
     // One colour sequence per change of colour, none for a cell that keeps it.
     EXPECT_EQ(screen.colour_sequences, StreamRuns(expected));
+
+    // What the terminal shows has every figure of the picture.
+    color_figures::AttributeGrid shown(501, std::vector<int>(750));
+    for (int r = 0; r < 501; ++r)
+        for (int c = 0; c < 750; ++c)
+            shown[r][c] = std::isxdigit(static_cast<unsigned char>(screen.attributes[r][c]))
+                              ? std::stoi(std::string(1, screen.attributes[r][c]), nullptr, 16)
+                              : 0;
+    for (const color_figures::FigureMismatch &figure : color_figures::CheckFigures(shown))
+        ADD_FAILURE() << figure.name << ": expected " << figure.expected << ", shown "
+                      << figure.actual;
 }
 
 } // namespace
