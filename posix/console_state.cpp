@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace posix_console {
@@ -30,6 +31,13 @@ bool WriteAll(int fd, const char *data, std::size_t size)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
+            // A descriptor that another process left non-blocking: wait until
+            // it takes more, as a blocking write would.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd ready{fd, POLLOUT, 0};
+                poll(&ready, 1, -1);
+                continue;
+            }
             return false;
         }
         data += written;

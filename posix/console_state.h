@@ -28,8 +28,10 @@ struct ConsoleState {
     // The terminal's settings while a key read has changed them.
     std::optional<termios> saved_terminal;
 
-    // Set by the key read's signal catcher, acted on by the key read itself.
+    // Set by the key read's signal catchers, acted on by the key read itself:
+    // a signal that ends the process, and a continue after a stop.
     volatile std::sig_atomic_t pending_signal = 0;
+    volatile std::sig_atomic_t continued = 0;
 };
 
 ConsoleState &Console();
@@ -40,8 +42,8 @@ ConsoleState &Console();
 // the process has no controlling terminal.
 int OpenControllingTerminal(int flags);
 
-// Writes all of data to fd, resuming after interrupts and partial writes.
-// Returns false on the first error.
+// Writes all of data to fd, resuming after interrupts and partial writes, and
+// waiting where fd is non-blocking. Returns false on the first error.
 bool WriteAll(int fd, const char *data, std::size_t size);
 
 } // namespace posix_console

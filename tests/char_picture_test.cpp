@@ -78,7 +78,7 @@ protected:
     void SetUp() override
     {
         program_ = std::make_unique<PtyRun>(ChildOptions{{SHADE_PICTURE}, std::nullopt}, 167, 67);
-        before_ = program_->Settings();
+        before_ = program_->SettingsAtStart();
         std::string picture = TextModeLines(ShadePictureRows());
         ASSERT_TRUE(program_->ReadUntilEndsWith(picture, milliseconds(10000)))
             << program_->output().size() << " bytes arrived";
@@ -148,14 +148,13 @@ TEST_F(WaitingCharPicture, ASignalDuringTheWaitRestoresTheTerminal)
     }
 }
 
-TEST(CharPicture, AKeyTypedWhileThePictureIsDrawnCounts)
+TEST(CharPicture, AKeyTypedBeforeTheWaitCounts)
 {
-    PtyRun program({{SHADE_PICTURE}, std::nullopt}, 167, 67);
-    termios before = program.Settings();
-    program.Type("q");
+    PtyRun program({{SHADE_PICTURE}, std::nullopt}, 167, 67, "q");
     Ending ending = program.WaitForEnd(milliseconds(10000));
     EXPECT_TRUE(ending.ExitedWith(0)) << Describe(ending);
-    EXPECT_TRUE(SameSettings(program.Settings(), before));
+    EXPECT_TRUE(SameSettings(program.Settings(), program.SettingsAtStart()));
+    EXPECT_EQ(program.UnreadInput(), "");
 }
 
 } // namespace

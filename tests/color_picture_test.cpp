@@ -44,7 +44,6 @@ TEST(ColorPicture, WritesOnlyTheLettersToAFile)
 TEST(ColorPicture, ShowsEveryCellInItsAttributeOnATerminal)
 {
     PtyRun program(kColorPicture, 751, 502);
-    termios before = program.Settings();
     ASSERT_TRUE(program.ReadLines(501, milliseconds(20000)));
     ASSERT_TRUE(program.WaitForSettings([](const termios &now) { return !(now.c_lflag & ECHO); },
                                         milliseconds(5000)));
@@ -52,7 +51,7 @@ TEST(ColorPicture, ShowsEveryCellInItsAttributeOnATerminal)
     program.Type("k");
     Ending ending = program.WaitForEnd(milliseconds(5000));
     EXPECT_TRUE(ending.ExitedWith(0)) << Describe(ending);
-    EXPECT_TRUE(SameSettings(program.Settings(), before));
+    EXPECT_TRUE(SameSettings(program.Settings(), program.SettingsAtStart()));
 
     DecodedStream screen = DecodeTerminalStream(program.output(), 751, 502);
     ASSERT_EQ(screen.not_understood, "");

@@ -184,7 +184,8 @@ DetachedResult RunDetached(const ChildOptions &options, Output output, milliseco
     return result;
 }
 
-PtyRun::PtyRun(const ChildOptions &options, unsigned short columns, unsigned short rows)
+PtyRun::PtyRun(const ChildOptions &options, unsigned short columns, unsigned short rows,
+               const std::string &typed_ahead)
 {
     winsize size{rows, columns, 0, 0};
     Check(openpty(&master_, &slave_, nullptr, nullptr, &size) == 0, "openpty");
@@ -196,18 +197,29 @@ PtyRun::PtyRun(const ChildOptions &options, unsigned short columns, unsigned sho
     tcgetattr(slave_, &settings);
     settings.c_oflag &= ~OPOST;
     tcsetattr(slave_, TCSANOW, &settings);
+    settings_at_start_ = Settings();
+    Type(typed_ahead);
 
     std::vector<char *> argv = ArgvOf(options);
+    int input = options.input_from_null ? open("/dev/null", O_RDONLY | O_CLOEXEC) : slave_;
+    int output = options.output_file
+                     ? open(options.output_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                     : slave_;
+    Check(input >= 0 && output >= 0, "open");
     pid_ = fork();
     Check(pid_ >= 0, "fork");
     if (pid_ == 0) {
         setsid();
         ioctl(slave_, TIOCSCTTY, 0);
-        dup2(slave_, STDIN_FILENO);
-        dup2(slave_, STDOUT_FILENO);
+        dup2(input, STDIN_FILENO);
+        dup2(output, STDOUT_FILENO);
         dup2(slave_, STDERR_FILENO);
         Exec(options, argv);
     }
+    if (input != slave_)
+        close(input);
+    if (output != slave_)
+        close(output);
     SetNonBlocking(master_);
 }
 

@@ -18,9 +18,18 @@ namespace test_support {
 using std::chrono::milliseconds;
 
 struct ChildOptions {
+    ChildOptions(std::vector<std::string> argv, std::optional<rlim_t> stack_limit = std::nullopt)
+        : argv(std::move(argv)), stack_limit(stack_limit)
+    {
+    }
+
     std::vector<std::string> argv;
     // RLIMIT_STACK for the program, when it must run with less than the default.
     std::optional<rlim_t> stack_limit;
+    // Inside a terminal: standard input from /dev/null and standard output
+    // to this file instead of the terminal.
+    bool input_from_null = false;
+    std::optional<std::string> output_file;
 };
 
 // How a finished program ended; `timed_out` when the test had to kill it.
@@ -58,7 +67,9 @@ DetachedResult RunDetached(const ChildOptions &options, Output output = Output::
 // and read what is left in its input after the program has gone.
 class PtyRun {
 public:
-    PtyRun(const ChildOptions &options, unsigned short columns, unsigned short rows);
+    // `typed_ahead` is in the terminal's input before the program starts.
+    PtyRun(const ChildOptions &options, unsigned short columns, unsigned short rows,
+           const std::string &typed_ahead = "");
     ~PtyRun();
     PtyRun(const PtyRun &) = delete;
     PtyRun &operator=(const PtyRun &) = delete;
@@ -74,6 +85,8 @@ public:
 
     void Type(const std::string &keys);
     termios Settings() const;
+    // The settings the terminal had when the program started.
+    const termios &SettingsAtStart() const { return settings_at_start_; }
     // Waits until the terminal's settings satisfy `done`.
     template <typename Predicate> bool WaitForSettings(Predicate done, milliseconds timeout);
 
@@ -91,6 +104,7 @@ private:
 
     int master_ = -1;
     int slave_ = -1;
+    termios settings_at_start_{};
     pid_t pid_ = -1;
     std::optional<Ending> ending_;
     std::string output_;

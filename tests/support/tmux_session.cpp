@@ -16,7 +16,9 @@ TmuxSession::TmuxSession(std::string tmux, const std::string &shell_command, int
     std::remove(status_file_.c_str());
     // The shell records the exit status itself: tmux's own record of it
     // (#{pane_dead_status}) now and then never arrives.
-    Tmux({"-f", "/dev/null", "new-session", "-d", "-s", "test", "-x", std::to_string(columns),
+    // The command is for a POSIX shell, whatever the user's own shell is.
+    Tmux({"-f", "/dev/null", "start-server", ";", "set-option", "-g", "default-shell", "/bin/sh",
+          ";", "new-session", "-d", "-s", "test", "-x", std::to_string(columns),
           "-y", std::to_string(rows),
           shell_command + "; echo $? > '" + status_file_ + "'; sleep 60"});
 }
